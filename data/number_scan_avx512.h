@@ -13,8 +13,13 @@
 // or two fields. readShortFields, for callers that store the values themselves, takes line feeds
 // at any given places among the eight separators: eight fields of several short lines.
 //
-// Contract: reads 64 bytes from the first field's start; only for processors with AVX-512 F,
-// BW, DQ, VL, VBMI and VBMI2, which the callers check first and compile for with
+// readFourAnyForm reads four fields of any form of up to 16 bytes, each in a 16-byte quarter of
+// one vector, where one multiplication or division of the digits gives the value, mostly
+// exponents; it says which, and the caller reads the others one by one.
+//
+// Contract: readShortFields and readEightShortNumbers read 64 bytes from the first field's
+// start, readFourAnyForm the 16 bytes that end each field; only for processors with AVX-512 F,
+// BW, DQ, VL, VBMI, VBMI2 and BITALG, which the callers check first and compile for with
 // VELOPLOT_AVX512.
 #pragma once
 
@@ -22,14 +27,17 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 
+#include "data/number_scan.h"
+
 #define VELOPLOT_AVX512                                                         \
   gnu::target(                                                                  \
       "avx2,bmi,bmi2,popcnt,fma,avx512f,avx512bw,avx512dq,avx512vl,avx512vbmi," \
-      "avx512vbmi2")
+      "avx512vbmi2,avx512bitalg")
 
 namespace number_scan {
 
@@ -38,7 +46,8 @@ inline bool processorHasEightFieldReader() {
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
          __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl") &&
-         __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2");
+         __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2") &&
+         __builtin_cpu_supports("avx512bitalg");
 }
 
 // Byte k of each 8-byte lane set, and so bit k of each 8-bit group of a byte mask.
@@ -188,6 +197,170 @@ template <bool kIntegers = false>
   _mm512_storeu_pd(stored, values);
   for (int k = 0; k < 8; ++k) out[k][row] = stored[k];
   return separator;
+}
+
+// The four fields [starts[k], ends[k]) of up to 16 bytes, each in a quarter of a 512-bit
+// vector, ending at its last byte; `field` gets the bytes of each, in a 16-bit lane a quarter, bit
+// i for byte i. A field longer than 16 bytes has no byte, and so no digit.
+[[VELOPLOT_AVX512, gnu::always_inline]] inline __m512i quarterFields(const char* const* starts,
+                                                                     const char* const* ends,
+                                                                     __m128i& field) {
+  const auto lastSixteen = [&](int k) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(ends[k] - 16));
+  };
+  __m512i text = _mm512_zextsi128_si512(lastSixteen(0));
+  text = _mm512_inserti32x4(text, lastSixteen(1), 1);
+  text = _mm512_inserti32x4(text, lastSixteen(2), 2);
+  text = _mm512_inserti32x4(text, lastSixteen(3), 3);
+  // Put together in a general register: the four lengths stored one by one and loaded as one
+  // would wait for the stores, which are not forwarded to a wider load.
+  std::uint64_t lengths = 0;
+  for (int k = 0; k < 4; ++k) {
+    lengths |= std::min<std::uint64_t>(static_cast<std::uint64_t>(ends[k] - starts[k]), 17)
+               << (16 * k);
+  }
+  const __m128i notIn =
+      _mm_sub_epi16(_mm_set1_epi16(16), _mm_cvtsi64_si128(static_cast<long long>(lengths)));
+  field = _mm_sllv_epi16(_mm_set1_epi16(-1), notIn);
+  return text;
+}
+
+// A mask of 64 bytes as four 16-bit lanes, and back.
+[[VELOPLOT_AVX512]] inline __m128i quarterLanes(std::uint64_t bytes) {
+  return _mm_cvtsi64_si128(static_cast<long long>(bytes));
+}
+
+[[VELOPLOT_AVX512]] inline std::uint64_t quarterBytes(__m128i lanes) {
+  return static_cast<std::uint64_t>(_mm_cvtsi128_si64(lanes));
+}
+
+// Each quarter's bytes given the low byte of its lane.
+[[VELOPLOT_AVX512, gnu::always_inline]] inline __m512i spreadOverQuarters(__m128i lanes) {
+  const __m512i fromLane =
+      _mm512_set_epi8(6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4,
+                      4, 4, 4, 4, 4, 4, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 0, 0, 0, 0,
+                      0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  return _mm512_maskz_permutexvar_epi8(~0ULL, fromLane, _mm512_zextsi128_si512(lanes));
+}
+
+// The values of each run of four digits, one a byte, the most significant first, in a 32-bit lane.
+[[VELOPLOT_AVX512, gnu::always_inline]] inline __m512i fourDigitsValues(__m512i digits) {
+  return _mm512_madd_epi16(_mm512_maddubs_epi16(digits, _mm512_set1_epi16(0x010A)),
+                           _mm512_set1_epi32(0x00010064));
+}
+
+// The value of the digits of each quarter, one a byte, the most significant first, in both its
+// 64-bit lanes.
+[[VELOPLOT_AVX512, gnu::always_inline]] inline __m512i quarterValues(__m512i digits) {
+  const __m512i fours = fourDigitsValues(digits);
+  const __m512i eights =
+      _mm512_madd_epi16(_mm512_packus_epi32(fours, fours), _mm512_set1_epi32(0x00012710));
+  return _mm512_add_epi64(_mm512_maskz_mul_epu32(0xFF, eights, _mm512_set1_epi64(100000000)),
+                          _mm512_maskz_srli_epi64(0xFF, eights, 32));
+}
+
+// 10^|power| for powers from -22 to 22, one a 64-bit lane.
+[[VELOPLOT_AVX512, gnu::always_inline]] inline __m256d exactPowersOfTen(__m256i power) {
+  const __m512i index = _mm512_maskz_broadcast_i64x4(
+      0x0F, _mm256_min_epu64(_mm256_abs_epi64(power), _mm256_set1_epi64x(kLargestExactPower)));
+  const __m512d below16 = _mm512_maskz_permutex2var_pd(
+      0xFF, _mm512_loadu_pd(kExactPowersOfTen), index, _mm512_loadu_pd(kExactPowersOfTen + 8));
+  const __m512d from16 =
+      _mm512_maskz_permutexvar_pd(0xFF, index, _mm512_maskz_loadu_pd(0x7F, kExactPowersOfTen + 16));
+  const __mmask8 large = _mm512_cmpge_epu64_mask(index, _mm512_set1_epi64(16));
+  return _mm512_maskz_extractf64x4_pd(0x0F, _mm512_mask_mov_pd(below16, large, from16), 0);
+}
+
+// The values of four fields of readAnyForm of up to 16 bytes, [starts[k], ends[k]): the same bits
+// for the fields of an optional '-' and digits with at most one point, not the first byte, and
+// an optional mark, sign and 1 to 4 digits, where the power of ten that the exponent and the
+// point give lies from -22 to 22, so that one multiplication or division of the digits makes the
+// value; bit k of the result says that field k is such a field, and for the others, which the
+// caller reads one by one, the lane's value is undefined. The fields of a column that the short
+// decimal reader refuses are mostly exponents, read so at less than half the cost of the reader of
+// any form each.
+[[VELOPLOT_AVX512, gnu::always_inline]] inline unsigned readFourAnyForm(const char* const* starts,
+                                                                        const char* const* ends,
+                                                                        __m256d& values) {
+  __m128i field;
+  const __m512i text = quarterFields(starts, ends, field);
+  const std::uint64_t fieldBytes = quarterBytes(field);
+  const __m512i digitValues = _mm512_sub_epi8(text, _mm512_set1_epi8('0'));
+  const std::uint64_t digitBytes =
+      _mm512_mask_cmple_epu8_mask(fieldBytes, digitValues, _mm512_set1_epi8(9));
+  const std::uint64_t minusBytes =
+      _mm512_mask_cmpeq_epi8_mask(fieldBytes, text, _mm512_set1_epi8('-'));
+  const __m128i digits = quarterLanes(digitBytes);
+  const __m128i minus = quarterLanes(minusBytes);
+  const __m128i points =
+      quarterLanes(_mm512_mask_cmpeq_epi8_mask(fieldBytes, text, _mm512_set1_epi8('.')));
+  const __m128i signs = quarterLanes(
+      minusBytes | _mm512_mask_cmpeq_epi8_mask(fieldBytes, text, _mm512_set1_epi8('+')));
+  const __m128i marks = quarterLanes(_mm512_mask_cmpeq_epi8_mask(
+      fieldBytes, _mm512_or_si512(text, _mm512_set1_epi8(0x20)), _mm512_set1_epi8('e')));
+
+  // As readAnyFormWhole, lane by lane.
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i one = _mm_set1_epi16(1);
+  const __m128i mark = _mm_and_si128(marks, _mm_sub_epi16(zero, marks));
+  const __m128i beforeMark = _mm_sub_epi16(mark, one);  // all bytes where there is no mark
+  const __m128i mantissa = _mm_and_si128(field, beforeMark);
+  const __m128i exponent = _mm_andnot_si128(_mm_or_si128(beforeMark, mark), field);
+  const __m128i first = _mm_andnot_si128(_mm_slli_epi16(field, 1), field);
+  const __m128i sign = _mm_and_si128(minus, first);
+  const __m128i mantissaPoints = _mm_and_si128(points, mantissa);
+  const __m128i exponentSign =
+      _mm_and_si128(_mm_and_si128(signs, exponent), _mm_sub_epi16(zero, exponent));
+  const __m128i exponentDigits = _mm_andnot_si128(exponentSign, exponent);
+  const __m128i endsInDigit = _mm_srli_epi16(exponentDigits, 15);
+  __m128i wrong = _mm_andnot_si128(_mm_or_si128(_mm_or_si128(digits, points), sign), mantissa);
+  wrong = _mm_or_si128(wrong, _mm_and_si128(mantissaPoints, _mm_sub_epi16(mantissaPoints, one)));
+  wrong = _mm_or_si128(wrong, _mm_and_si128(mantissaPoints, first));
+  wrong = _mm_or_si128(wrong, _mm_andnot_si128(digits, exponentDigits));
+  wrong = _mm_or_si128(wrong, _mm_and_si128(exponentDigits, _mm_set1_epi16(0x0FFF)));
+  wrong = _mm_or_si128(wrong, _mm_and_si128(mark, _mm_sub_epi16(endsInDigit, one)));
+  const unsigned taken =
+      _mm_testn_epi16_mask(wrong, wrong) & _mm_test_epi16_mask(digits, mantissa) & 0xF;
+
+  // The mantissa's digits moved `moved` bytes on to end the quarter, those before the point one
+  // more, over it: the bytes of the result up to the point's new place take the byte one place
+  // further back. Bytes from before the quarter come in as zeros.
+  const __m128i markAt = _mm_popcnt_epi16(beforeMark);
+  const __m128i moved = _mm_sub_epi16(_mm_set1_epi16(16), markAt);
+  const __m128i overPoint = _mm_andnot_si128(
+      _mm_cmpeq_epi16(mantissaPoints, zero),
+      _mm_sub_epi16(_mm_sllv_epi16(mantissaPoints, _mm_add_epi16(moved, one)), one));
+  const __m512i inQuarter = _mm512_set4_epi32(0x0F0E0D0C, 0x0B0A0908, 0x07060504, 0x03020100);
+  __m512i from = _mm512_sub_epi8(inQuarter, spreadOverQuarters(moved));
+  from = _mm512_mask_sub_epi8(from, quarterBytes(overPoint), from, _mm512_set1_epi8(1));
+  const __m512i closed = _mm512_shuffle_epi8(_mm512_maskz_mov_epi8(digitBytes, digitValues), from);
+  // The exponent's digits are the quarter's last four bytes or fewer: their value is its last
+  // run of four's, in the high half of its second 64-bit lane.
+  const __m512i exponents = _mm512_maskz_srli_epi64(
+      0xAA, fourDigitsValues(_mm512_maskz_mov_epi8(quarterBytes(exponentDigits), digitValues)), 32);
+  const __m512i mantissasThenExponents = _mm512_maskz_permutexvar_epi64(
+      0xFF, _mm512_set_epi64(7, 5, 3, 1, 6, 4, 2, 0),
+      _mm512_mask_blend_epi64(0xAA, quarterValues(closed), exponents));
+
+  const __m256i exponentValue = _mm512_maskz_extracti64x4_epi64(0x0F, mantissasThenExponents, 1);
+  const __m128i pointAt = _mm_popcnt_epi16(_mm_sub_epi16(mantissaPoints, one));  // 16 for none
+  const __m128i fraction = _mm_max_epi16(_mm_sub_epi16(_mm_sub_epi16(markAt, one), pointAt), zero);
+  const __m256i power = _mm256_sub_epi64(
+      _mm256_mask_sub_epi64(exponentValue, _mm_test_epi16_mask(exponentSign, minus),
+                            _mm256_setzero_si256(), exponentValue),
+      _mm256_cvtepu16_epi64(fraction));
+  const __mmask8 exact =
+      _mm256_cmple_epu64_mask(_mm256_add_epi64(power, _mm256_set1_epi64x(kLargestExactPower)),
+                              _mm256_set1_epi64x(2 * kLargestExactPower));
+  const __m256d scale = exactPowersOfTen(power);
+  const __m256d digitsValue =
+      _mm256_cvtepi64_pd(_mm512_maskz_extracti64x4_epi64(0x0F, mantissasThenExponents, 0));
+  const __mmask8 up = _mm256_cmpgt_epi64_mask(power, _mm256_set1_epi64x(-1));
+  __m256d value = _mm256_mask_mul_pd(digitsValue, up, digitsValue, scale);
+  value = _mm256_mask_div_pd(value, static_cast<__mmask8>(~up), value, scale);
+  // The sign bit set, which makes "-0e5" -0.
+  values = _mm256_mask_xor_pd(value, _mm_test_epi16_mask(sign, sign), value, _mm256_set1_pd(-0.0));
+  return taken & exact;
 }
 
 }  // namespace number_scan

@@ -347,6 +347,111 @@ TEST(VectorFields, EightShortIntegersAreReadAsEachAlone) {
   expectEightReadAsEachAlone<true>(20261215);
 }
 
+[[VELOPLOT_AVX512]] unsigned readFour(const char* const* starts, const char* const* ends,
+                                      double* values) {
+  __m256d read;
+  const unsigned taken = number_scan::readFourAnyForm(starts, ends, read);
+  _mm256_storeu_pd(values, read);
+  return taken;
+}
+
+// An exponent as writers of small and large values give it: an optional '-', 1 to 10 digits with
+// a point among them or none, a mark, an optional sign and 1 to 3 digits; around 16 bytes.
+std::string randomExponentText(Rng& rng) {
+  std::string number = rng() % 3 == 0 ? "-" : "";
+  const auto digits = static_cast<int>(1 + rng() % 10);
+  const auto point = static_cast<int>(rng() % (digits + 2));
+  for (int i = 0; i < digits; ++i) {
+    if (i == point && i > 0) number += '.';
+    number += static_cast<char>('0' + rng() % 10);
+  }
+  number += rng() % 2 == 0 ? 'e' : 'E';
+  if (rng() % 3 != 0) number += rng() % 2 == 0 ? '-' : '+';
+  for (int i = 1 + static_cast<int>(rng() % 3); i > 0; --i)
+    number += static_cast<char>('0' + rng() % 10);
+  return number;
+}
+
+// Whether one multiplication or division of the field's digits makes its value, which is what the
+// reader of four takes: at most 16 bytes of an optional '-', digits with at most one point, not
+// the first byte, and an optional mark, sign and 1 to 4 digits, with a power of ten, the
+// exponent less the digits behind the point, from -22 to 22.
+bool exactlyScaled(const std::string& field) {
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  if (field.empty() || field.size() > 16 || field[0] == '.') return false;
+  std::size_t i = field[0] == '-' ? 1 : 0;
+  int digits = 0;
+  int fraction = 0;
+  bool point = false;
+  for (; i < field.size() && field[i] != 'e' && field[i] != 'E'; ++i) {
+    if (field[i] == '.' && !point) {
+      point = true;
+    } else if (digit(field[i])) {
+      ++digits;
+      fraction += point;
+    } else {
+      return false;
+    }
+  }
+  if (digits == 0) return false;
+  int exponent = 0;
+  if (i < field.size()) {
+    bool negative = false;
+    if (++i < field.size() && (field[i] == '-' || field[i] == '+')) negative = field[i++] == '-';
+    const std::size_t exponentDigits = field.size() - i;
+    if (exponentDigits < 1 || exponentDigits > 4) return false;
+    for (; i < field.size(); ++i) {
+      if (!digit(field[i])) return false;
+      exponent = exponent * 10 + (field[i] - '0');
+    }
+    if (negative) exponent = -exponent;
+  }
+  return exponent - fraction >= -22 && exponent - fraction <= 22;
+}
+
+// Four fields at a time, mostly exponents, the rest numbers of any form and other fields, each
+// amid random bytes: the reader of four takes exactly the fields that one multiplication or
+// division makes, with the plain reader's bits.
+TEST(VectorFields, FourOfAnyFormAreReadAsEachAlone) {
+  if (!number_scan::processorHasEightFieldReader()) GTEST_SKIP() << "no AVX-512 VBMI2 here";
+  Rng rng(20261216);
+  int failures = 0;
+  int taken = 0;
+  constexpr int kGroups = 300'000;
+  for (int i = 0; i < kGroups && failures < 10; ++i) {
+    std::array<std::string, 4> fields;
+    std::vector<PaddedField> padded;
+    padded.reserve(fields.size());
+    const char* starts[4];
+    const char* ends[4];
+    for (int k = 0; k < 4; ++k) {
+      const auto pick = rng() % 8;
+      fields[k] = pick < 4   ? randomExponentText(rng)
+                  : pick < 6 ? randomNumber(rng)
+                  : pick < 7 ? randomShortField(rng)
+                             : randomField(rng);
+      padded.emplace_back(fields[k], rng);
+      starts[k] = padded[k].begin;
+      ends[k] = padded[k].end;
+    }
+    std::array<double, 4> values;
+    const unsigned read = readFour(starts, ends, values.data());
+    for (int k = 0; k < 4; ++k) {
+      const bool expected = exactlyScaled(fields[k]);
+      double plain = 0;
+      const bool plainOk = number_scan::readPlainField(starts[k], ends[k], plain);
+      const bool took = ((read >> k) & 1) != 0;
+      taken += took;
+      if (took == expected && (!took || (plainOk && sameBits(values[k], plain)))) continue;
+      ++failures;
+      ADD_FAILURE() << "\"" << fields[k] << "\": " << (took ? std::to_string(values[k]) : "left")
+                    << ", expected " << (expected ? "taken" : "left") << ", the plain reader "
+                    << (plainOk ? std::to_string(plain) : "refused");
+    }
+  }
+  EXPECT_GT(taken, kGroups);
+}
+
 // The double nearest to a decimal text, by the standard library.
 double nearest(const std::string& text) {
   double value = 0;
