@@ -727,8 +727,9 @@ template <bool kBlanks>
   }
   for (; i != count; ++i) aside[asideCount++] = static_cast<std::uint32_t>(i);
   // Mostly long decimals, and exponents beyond the powers of one multiplication or division,
-  // which the long decimal reader takes, two at a time, for about half what the reader of any
-  // form costs (mixed parses 1.1x faster). An odd last field is also the second of its pair.
+  // which the long decimal reader takes, two at a time, in fewer steps than the reader of any form
+  // (with it, the fields that mixed hands on take 0.77 of the time). An odd last field is also the
+  // second of its pair.
   const VectorConstants constants = number_scan::vectorConstants();
   for (std::size_t j = 0; j < asideCount; j += 2) {
     const DeferredField& first = fields[aside[j]];
@@ -744,10 +745,11 @@ template <bool kBlanks>
 #endif
 
 // Reads the fields that the short decimal reader refused, in the order of the lines, with the
-// reader of any form. Left for the end of a stage, they cost one mispredicted branch there instead
-// of one each: mixed and crlf parse 1.04-1.06x faster, blanks 1.04x. Where one is no number that
-// reader takes, the rows from its line on are taken back and the line is returned, for the plain
-// algorithm to read again, with the row it would have been; else nullptr.
+// reader of any form, or with AVX-512 four at a time. Left for the end of a stage, they cost one
+// mispredicted branch there instead of one each: mixed and crlf parse 1.04-1.06x faster, blanks
+// 1.04x. Where one is no number that those readers take, the rows from its line on (or from one
+// before it) are taken back and the line is returned, for the plain algorithm to read again, with
+// the row it would have been; else nullptr.
 template <Fields kFields>
 const char* readDeferredFields(Reader& reader, std::size_t& deferredCount, const char* firstLine,
                                std::size_t& row) {

@@ -276,9 +276,9 @@ template <bool kIntegers = false>
 // an optional mark, sign and 1 to 4 digits, where the power of ten that the exponent and the
 // point give lies from -22 to 22, so that one multiplication or division of the digits makes the
 // value; bit k of the result says that field k is such a field, and for the others, which the
-// caller reads one by one, the lane's value is undefined. The fields of a column that the short
-// decimal reader refuses are mostly exponents, read so at less than half the cost of the reader of
-// any form each.
+// caller reads one by one, the lane's value is undefined. The fields that the short decimal
+// reader refuses are mostly such exponents, which so take fewer steps than the reader of any form
+// takes for each.
 [[VELOPLOT_AVX512, gnu::always_inline]] inline unsigned readFourAnyForm(const char* const* starts,
                                                                         const char* const* ends,
                                                                         __m256d& values) {
