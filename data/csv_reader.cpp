@@ -343,9 +343,9 @@ struct Reader {
   // Room for every field of a stage, where the short decimal reader keeps the fields it refused
   // until the stage is full.
   std::vector<DeferredField> deferred;
-  // Room for the place of every deferred field, where those that the reader of four leaves are
-  // listed.
-  std::vector<std::uint32_t> aside;
+  // Room for the places of the deferred fields twice over, where they are listed by form for the
+  // reader of four (see readRefusedFieldsInFours).
+  std::vector<std::uint32_t> places;
   // A piece of the window's lines without the blanks around their fields, with the padding
   // around it (see readDataLinesWithoutBlanks).
   std::vector<char> withoutBlanks;
@@ -699,45 +699,54 @@ template <bool kBlanks>
 }
 
 // As readRefusedFields, four at a time where they have at most 16 bytes and one multiplication or
-// division makes them exact (see readFourAnyForm); the others are listed in `aside`, which has room
-// for all, and read behind them in their order. Returns a field whose line is the first with a
-// field that is no number, or one before it, or `count`.
+// division makes them exact (see readFourAnyForm); `places` has room for twice `count` places.
 [[gnu::noinline, gnu::flatten, VELOPLOT_AVX512]] std::size_t readRefusedFieldsInFours(
-    const DeferredField* fields, std::size_t count, std::uint32_t* aside) {
-  std::size_t asideCount = 0;
-  std::size_t i = 0;
-  for (; i + 4 <= count; i += 4) {
+    const DeferredField* fields, std::size_t count, std::uint32_t* places) {
+  // The fields of up to 16 bytes listed apart, so that each of the reader's lanes holds one (the
+  // fields that mixed hands on take 7% less time): the others first in `places`, these behind.
+  std::uint32_t* const fewBytes = places + count;
+  std::size_t others = 0;
+  std::size_t few = 0;
+  for (std::size_t i = 0; i != count; ++i) {
+    const bool fits = static_cast<std::size_t>(fields[i].end - fields[i].start) - 1 < 16;
+    places[others] = static_cast<std::uint32_t>(i);
+    fewBytes[few] = static_cast<std::uint32_t>(i);
+    others += !fits;
+    few += fits;
+  }
+  // The fields that the reader of four leaves join the others.
+  std::size_t k = 0;
+  for (; k + 4 <= few; k += 4) {
     const char* starts[4];
     const char* ends[4];
-    for (int k = 0; k < 4; ++k) {
-      starts[k] = fields[i + k].start;
-      ends[k] = fields[i + k].end;
+    for (int lane = 0; lane < 4; ++lane) {
+      starts[lane] = fields[fewBytes[k + lane]].start;
+      ends[lane] = fields[fewBytes[k + lane]].end;
     }
     __m256d values;
     const unsigned read = number_scan::readFourAnyForm(starts, ends, values);
     double stored[4];
     _mm256_storeu_pd(stored, values);
-    for (int k = 0; k < 4; ++k) *fields[i + k].value = stored[k];
+    for (int lane = 0; lane < 4; ++lane) *fields[fewBytes[k + lane]].value = stored[lane];
     const unsigned unread = ~read & 0xF;
-    const __m128i indices =
-        _mm_add_epi32(_mm_set1_epi32(static_cast<int>(i)), _mm_setr_epi32(0, 1, 2, 3));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(aside + asideCount),
-                     _mm_maskz_compress_epi32(static_cast<__mmask8>(unread), indices));
-    asideCount += static_cast<std::size_t>(std::popcount(unread));
+    const __m128i group = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fewBytes + k));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(places + others),
+                     _mm_maskz_compress_epi32(static_cast<__mmask8>(unread), group));
+    others += static_cast<std::size_t>(std::popcount(unread));
   }
-  for (; i != count; ++i) aside[asideCount++] = static_cast<std::uint32_t>(i);
+  for (; k != few; ++k) places[others++] = fewBytes[k];
   // Mostly long decimals, and exponents beyond the powers of one multiplication or division,
   // which the long decimal reader takes, two at a time, in fewer steps than the reader of any form
   // (with it, the fields that mixed hands on take 0.77 of the time). An odd last field is also the
-  // second of its pair.
+  // second of its pair. Where a pair is not read, all are read again in their order, for the first
+  // that is no number.
   const VectorConstants constants = number_scan::vectorConstants();
-  for (std::size_t j = 0; j < asideCount; j += 2) {
-    const DeferredField& first = fields[aside[j]];
-    const DeferredField& second = fields[aside[std::min(j + 1, asideCount - 1)]];
+  for (std::size_t j = 0; j < others; j += 2) {
+    const DeferredField& first = fields[places[j]];
+    const DeferredField& second = fields[places[std::min(j + 1, others - 1)]];
     if (!number_scan::readTwoLongDecimals(first.start, first.end, second.start, second.end,
                                           *first.value, *second.value, constants)) [[unlikely]] {
-      // The line of the pair's first field is the one that is no number or comes before it.
-      return aside[j];
+      return readRefusedFields<false>(fields, count);
     }
   }
   return count;
@@ -747,9 +756,9 @@ template <bool kBlanks>
 // Reads the fields that the short decimal reader refused, in the order of the lines, with the
 // reader of any form, or with AVX-512 four at a time. Left for the end of a stage, they cost one
 // mispredicted branch there instead of one each: mixed and crlf parse 1.04-1.06x faster, blanks
-// 1.04x. Where one is no number that those readers take, the rows from its line on (or from one
-// before it) are taken back and the line is returned, for the plain algorithm to read again, with
-// the row it would have been; else nullptr.
+// 1.04x. Where one is no number that those readers take, the rows from its line on are taken back
+// and the line is returned, for the plain algorithm to read again, with the row it would have
+// been; else nullptr.
 template <Fields kFields>
 const char* readDeferredFields(Reader& reader, std::size_t& deferredCount, const char* firstLine,
                                std::size_t& row) {
@@ -759,7 +768,7 @@ const char* readDeferredFields(Reader& reader, std::size_t& deferredCount, const
     constexpr bool kBlanks = kFields == Fields::ShortDecimalBlanks;
     const std::size_t read =
         eightFields && !kBlanks
-            ? readRefusedFieldsInFours(reader.deferred.data(), count, reader.aside.data())
+            ? readRefusedFieldsInFours(reader.deferred.data(), count, reader.places.data())
             : readRefusedFields<kBlanks>(reader.deferred.data(), count);
     if (read == count) return nullptr;
     const DeferredField& field = reader.deferred[read];
@@ -1261,7 +1270,7 @@ void startDataLines(CsvReaderState& state, DataTable& table) {
   makeStage(state.reader.rows, table.columns.size());
   state.reader.blocks = lineBlocks(table.columns.size(), state.reader.rows.stageRows);
   state.reader.deferred.resize(state.reader.rows.stage.size());
-  state.reader.aside.resize(state.reader.rows.stage.size());
+  state.reader.places.resize(2 * state.reader.rows.stage.size());
 }
 
 // Reads what the window holds: the header until it is complete, then data lines.
